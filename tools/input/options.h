@@ -64,7 +64,7 @@ struct Options {
     std::string profileFile;
     std::string mapFile;
     std::vector<UserGaugeRequest> gauges;  // --gauge, in the order given
-    std::vector<std::string> watch;     // named variables shown live and summarised
+    std::vector<std::string> watch;        // named variables shown live and summarised
     // Whether probe-host places points of its own; with --gauge and no
     // --layout, --range or --points the user's gauges place them.
     bool placesPoints = true;
@@ -93,13 +93,13 @@ std::vector<NamedFile> user_gauge_files(const Options& options);
 // the summary and the JSON.
 std::vector<NamedFile> output_files(const Options& options);
 
-// The options, or nothing when the user asked for the help (printed to
-// stdout). Throws UsageError.
 // "FILE!NAME[:PARAMETERS]"; throws UsageError naming --gauge.
 UserGaugeRequest parse_gauge_request(const std::string& text);
 // "NAME[,NAME...]"; throws UsageError naming --watch.
 std::vector<std::string> parse_watch_list(const std::string& text);
 
+// The options, or nothing when the user asked for the help (printed to
+// stdout). Throws UsageError.
 std::optional<Options> parse_options(int argc, const char* const* argv);
 
 double default_range_km(Layout layout);
